@@ -4,6 +4,10 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,23 +19,27 @@ struct TTestAnswer
 {
     enum class TKind
     {
-        Reply,     // status line, headers, body, then close
-        HangUp,    // closes the connection without a word
-        Truncated, // breaks off a reply in the middle of its body
-        NeverReply // keeps the connection open and stays silent
+        Reply,      // status line, headers, body, then close
+        HangUp,     // closes the connection without a word
+        Truncated,  // breaks off a reply in the middle of its body
+        NeverReply, // keeps the connection open and stays silent
+        Stalled     // sends the status line and headers, then stays silent
     };
 
     TKind Kind = TKind::Reply;
     int Status = 200;
     QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> Headers; // sent besides the ones every reply has
 
-    static TTestAnswer Json(const QByteArray& body, int status = 200)
+    static TTestAnswer Json(const QByteArray& body, int status = 200,
+                            const QList<QPair<QByteArray, QByteArray>>& headers = {})
     {
-        return {TKind::Reply, status, body};
+        return {TKind::Reply, status, body, headers};
     }
-    static TTestAnswer HangUp() { return {TKind::HangUp, 0, {}}; }
-    static TTestAnswer Truncated() { return {TKind::Truncated, 200, {}}; }
-    static TTestAnswer NeverReply() { return {TKind::NeverReply, 0, {}}; }
+    static TTestAnswer HangUp() { return {TKind::HangUp, 0, {}, {}}; }
+    static TTestAnswer Truncated() { return {TKind::Truncated, 200, {}, {}}; }
+    static TTestAnswer NeverReply() { return {TKind::NeverReply, 0, {}, {}}; }
+    static TTestAnswer Stalled() { return {TKind::Stalled, 200, {}, {}}; }
 };
 
 struct TRecordedRequest
@@ -59,20 +67,74 @@ struct TRecordedRequest
     }
 };
 
-// A plain HTTP/1.1 server on 127.0.0.1 that records every request's headers in order and
-// answers from a queue of answers, then with the fallback answer. Lives on the test's thread.
+enum class TTestScheme
+{
+    Http,
+    Https
+};
+
+// A self-signed certificate for 127.0.0.1, valid 2000 to 2100, made for these tests only with
+// openssl (EC P-256, subjectAltName IP:127.0.0.1, CA:TRUE).
+inline QSslCertificate TestCertificate()
+{
+    return QSslCertificate("-----BEGIN CERTIFICATE-----\n"
+                           "MIIBXDCCAQKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w\n"
+                           "LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM\n"
+                           "CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABGvrJAu4T5XekU73\n"
+                           "+qy1UaDb0QLnk6JbEbSs3kR/Sfxaze0AaEc5KlYinJsYB4vWW2ESCor8yXBb+KqA\n"
+                           "XxEKbcijQzBBMA8GA1UdEQQIMAaHBH8AAAEwDwYDVR0TAQH/BAUwAwEB/zAdBgNV\n"
+                           "HQ4EFgQUmVJTiY1J0pL+bYYQquUeI7LCptgwCgYIKoZIzj0EAwIDSAAwRQIgDwfQ\n"
+                           "parQeMZQucZj9OFPjUHMW3Bl7o74t6bjWE1f7GkCIQDp9BzVRdJ6s63aEspsgau9\n"
+                           "yE9wqvwyDWoZIJTl+Dva+w==\n"
+                           "-----END CERTIFICATE-----\n");
+}
+
+inline QSslKey TestCertificateKey()
+{
+    return QSslKey("-----BEGIN PRIVATE KEY-----\n"
+                   "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQguBCoTRoKn3YmaqL+\n"
+                   "DuSv9DvcyHdOnPO2WdQD9dLPVpyhRANCAARr6yQLuE+V3pFO9/qstVGg29EC55Oi\n"
+                   "WxG0rN5Ef0n8Ws3tAGhHOSpWIpybGAeL1lthEgqK/MlwW/iqgF8RCm3I\n"
+                   "-----END PRIVATE KEY-----\n",
+                   QSsl::Ec);
+}
+
+// Makes every request of this process trust the test certificate, as if it were installed.
+inline void TrustTestCertificate()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(TestCertificate());
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+// An HTTP/1.1 server on 127.0.0.1, plain or with the test certificate, that records every
+// request's headers in order and answers from a queue of answers, then with the fallback
+// answer. Lives on the test's thread.
 class TTestServer
 {
 public:
-    TTestServer()
+    explicit TTestServer(TTestScheme scheme = TTestScheme::Http) : FScheme(scheme)
     {
-        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] { Accept(); });
-        FServer.listen(QHostAddress::LocalHost);
+        if (scheme == TTestScheme::Https) {
+            auto server = std::make_unique<QSslServer>();
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(TestCertificate());
+            configuration.setPrivateKey(TestCertificateKey());
+            server->setSslConfiguration(configuration);
+            FServer = std::move(server);
+        } else {
+            FServer = std::make_unique<QTcpServer>();
+        }
+        QObject::connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, FServer.get(),
+                         [this] { Accept(); });
+        FServer->listen(QHostAddress::LocalHost);
     }
 
     QString Url() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/api.init.php").arg(FServer.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2/api.init.php")
+            .arg(FScheme == TTestScheme::Https ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(FServer->serverPort());
     }
 
     void Queue(const TTestAnswer& answer) { FQueue.append(answer); }
@@ -82,7 +144,7 @@ public:
 private:
     void Accept()
     {
-        while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        while (QTcpSocket* socket = FServer->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 *buffer += socket->readAll();
@@ -113,13 +175,18 @@ private:
     static void Answer(QTcpSocket* socket, const TTestAnswer& answer)
     {
         switch (answer.Kind) {
-        case TTestAnswer::TKind::Reply:
-            socket->write("HTTP/1.1 " + QByteArray::number(answer.Status) +
-                          " Status\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
-                          "Content-Length: " +
-                          QByteArray::number(answer.Body.size()) + "\r\nConnection: close\r\n\r\n" +
-                          answer.Body);
+        case TTestAnswer::TKind::Reply: {
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.Status) +
+                              " Status\r\nContent-Type: text/plain; charset=iso-8859-1\r\n";
+            for (const auto& [name, value] : answer.Headers)
+                head += name + ": " + value + "\r\n";
+            socket->write(head + "Content-Length: " + QByteArray::number(answer.Body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + answer.Body);
             socket->disconnectFromHost();
+            break;
+        }
+        case TTestAnswer::TKind::Stalled:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
             break;
         case TTestAnswer::TKind::Truncated:
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"update\":");
@@ -134,7 +201,8 @@ private:
         }
     }
 
-    QTcpServer FServer;
+    TTestScheme FScheme;
+    std::unique_ptr<QTcpServer> FServer;
     QList<TTestAnswer> FQueue;
     TTestAnswer FFallback = TTestAnswer::Json("{}");
     QList<TRecordedRequest> FRequests;
